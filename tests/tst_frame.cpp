@@ -152,12 +152,12 @@ private slots:
         QTest::newRow("a name with a colon is a path")
             << QStringList{"a:b.txt"} << QStringList{"$D/A:B.TXT"} << QStringList{}
             << QStringList{"$D/a:b.txt"};
-        QTest::newRow("refusals, then one that opens")
-            << QStringList{"http://example.org/a.txt", "file://elsewhere$D/a.txt", "big.txt",
+        QTest::newRow("refusals (a password left out), then one that opens")
+            << QStringList{"http://user:secret@example.org/a.txt", "file://elsewhere$D/a.txt", "big.txt",
                            "gone.txt", "file://localhost$D/a.txt"}
             << QStringList{"$D/A.TXT"}
             << QStringList{"Chisto nun è nu file 'e chistu computer, nun se po' arapì: "
-                           "http://example.org/a.txt",
+                           "http://user@example.org/a.txt",
                            "Chisto nun è nu file 'e chistu computer, nun se po' arapì: "
                            "file://elsewhere$D/a.txt",
                            "'O file è troppo gruosso po pute' arapì.", bad + "gone.txt"}
